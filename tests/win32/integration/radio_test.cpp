@@ -186,11 +186,12 @@ TEST_F(radio_rig, a_song_shows_its_cover_or_the_stations_art)
 }
 
 // A station that answers none of the keys: the play state alone, whatever
-// the settings show.
+// the settings show; a home page that is the listen URL itself links nowhere.
 TEST_F(radio_rig, a_stream_without_keys_shows_the_play_state_alone)
 {
     start();
     host->play(station_url);
+    host->stream_keys[L"streamurl"] = L"https://user:password@radio.example:8000/live?listen_key=0123abcd";
     host->stream_connecting();
     host->stream_buffering(50);
     EXPECT_TRUE(pump_until([&] { return published() >= 2; }));
