@@ -274,7 +274,7 @@ int main()
     const wchar_t station[] = L"http://listener:secret@radio.example:8000/live?listen_key=demo1234";
     host.play(station);
     std::printf("\nplays an internet radio station, %ls\n"
-                "(the host's display title: that URL, then \"[Connecting] ...\"):",
+                "(the host's display title: that URL, then \"[Connecting] ...\"):\n",
                 station);
     step(host, "", true, false);
     host.stream_connecting();
@@ -285,7 +285,7 @@ int main()
     step(host, "buffering, the station's name known (\"[Buffer: 0%] ...\"):", true, false);
     host.stream_buffering(50);
     host.stream_buffering(100);
-    step(host, "\"[Buffer: 50%] ...\", \"[Buffer: 100%] ...\" (nothing new to send):", false);
+    step(host, "\"[Buffer: 50%] ...\", \"[Buffer: 100%] ...\" (nothing new to send):", false, false);
     host.stream_on_air(L"The Band - The Weight");
     step(host, "on air: \"The Band - The Weight (Radio Corvane)\":");
     host.stream_buffering(0);
