@@ -1,6 +1,8 @@
 // Demo: a short scripted Winamp session with the real plug-in DLL and the
-// fake Discord, printing every activity update Discord receives as a card:
-// at once on each notification, and again when a track's cover has been found.
+// fake Discord (files, then an internet radio station through its buffering
+// stages, two songs and a rebuffer), printing every activity update Discord
+// receives as a card: at once on each notification, and again when a track's
+// cover has been found.
 #include "fake_discord.h"
 #include "sim_host.h"
 
@@ -130,9 +132,10 @@ DWORD await_update(sim_host &host, DWORD limit_ms)
 constexpr DWORD rate_wait_ms = 22000;
 
 // Prints what the notification sent (at once, or when Discord's rate allows);
-// then, for a track whose cover is being looked up, runs the host's message
-// loop until the activity comes again with the cover and prints that too.
-void step(sim_host &host, const char *what, bool expect_update = true)
+// then, for a track whose cover is being looked up (unless `cover_may_follow`
+// says nothing is looked up, as for a station before its first song), runs the
+// host's message loop until the activity comes again with the cover and prints that too.
+void step(sim_host &host, const char *what, bool expect_update = true, bool cover_may_follow = true)
 {
     if (what[0] != '\0') {
         std::printf("\n%s\n", what);
@@ -142,7 +145,7 @@ void step(sim_host &host, const char *what, bool expect_update = true)
         std::printf("  ... %lu ms later, when Discord's rate of 5 updates per 20 s allows:\n", waited);
     }
     print_new_cards();
-    if (!waits_for_cover()) {
+    if (!cover_may_follow || !waits_for_cover()) {
         return;
     }
     const size_t received = update_count();
@@ -265,6 +268,32 @@ int main()
     step(host, "an album Deezer lacks (its cover from the Cover Art Archive, found through MusicBrainz):");
     host.play(L"C:\\Music\\track12.wav");
     step(host, "a file without tags:");
+
+    // Internet radio: the host's display title goes through the URL and its
+    // status texts; the card shows only what the stream's keys say.
+    const wchar_t station[] = L"http://listener:secret@radio.example:8000/live?listen_key=demo1234";
+    host.play(station);
+    std::printf("\nplays an internet radio station, %ls\n"
+                "(the host's display title: that URL, then \"[Connecting] ...\"):\n",
+                station);
+    step(host, "", true, false);
+    host.stream_connecting();
+    step(host, "connecting (the card stays):", false);
+    host.stream_keys[L"streamname"] = L"Radio Corvane";
+    host.stream_keys[L"streamurl"] = L"https://radio.example/";
+    host.stream_buffering(0);
+    step(host, "buffering, the station's name known (\"[Buffer: 0%] ...\"):", true, false);
+    host.stream_buffering(50);
+    host.stream_buffering(100);
+    step(host, "\"[Buffer: 50%] ...\", \"[Buffer: 100%] ...\" (nothing new to send):", false, false);
+    host.stream_on_air(L"The Band - The Weight");
+    step(host, "on air: \"The Band - The Weight (Radio Corvane)\":");
+    host.stream_buffering(0);
+    host.stream_buffering(70);
+    host.stream_on_air(L"The Band - The Weight");
+    step(host, "a rebuffer (\"[Buffer: 0%] ...\", \"[Buffer: 70%] ...\"; nothing new to send):", false);
+    host.stream_on_air(L"Fr\u00e9d\u00e9ric Chopin - Nocturne in E-flat");
+    step(host, "the next song:");
     host.stop();
     step(host, "stopped:");
 

@@ -1,0 +1,210 @@
+// Internet radio through the shipped plug-in, against the simulated host's
+// stream mode: the card through the buffering stages, song changes, rebuffers,
+// pause and resume, the song's cover or the station's art; and never the URL
+// (with its credentials and listen key) nor the host's status texts.
+#include "rig.h"
+
+#include <ctime>
+#include <functional>
+
+namespace {
+
+const wchar_t station_url[] = L"http://user:password@radio.example:8000/live?listen_key=0123abcd";
+
+// What no frame the plug-in sends may hold: the URL or any part of it, and
+// the host's status texts.
+const char *const never_sent[] = {"http://",    "user",        "password",
+                                  "listen_key", "0123abcd",    "radio.example:8000",
+                                  "[Buffer",    "[Connecting", "Buffer:"};
+
+const char no_match[] = R"({"status":200,"body":"{\"data\":[],\"total\":0}"})";
+
+int64_t unix_now()
+{
+    return static_cast<int64_t>(time(nullptr));
+}
+
+class radio_rig : public plugin_rig {
+  protected:
+    // Every frame Discord received holds nothing of the URL or the status texts.
+    void expect_nothing_of_the_url_sent()
+    {
+        for (const received_frame &frame : discord->frames()) {
+            for (const char *secret : never_sent) {
+                EXPECT_EQ(frame.json.find(secret), std::string::npos) << secret << " in " << frame.json;
+            }
+        }
+    }
+
+    // The station's headers have come: its name and home page are known.
+    void station_known()
+    {
+        host->stream_keys[L"streamname"] = L"Radio Example";
+        host->stream_keys[L"streamurl"] = L"https://radio.example/";
+        host->stream_keys[L"streamtype"] = L"2";
+    }
+
+    // Runs the message loop until Discord shows `state` and `details`.
+    void await_card(const std::string &state, const std::string &details)
+    {
+        EXPECT_TRUE(pump_until([&] {
+            const auto updates = discord->updates();
+            return !updates.empty() && !updates.back().clear && updates.back().activity.state == state &&
+                   updates.back().activity.details == details;
+        })) << "Discord never showed \""
+            << state << "\" / \"" << details << "\"; last: \"" << last_activity().state << "\" / \""
+            << last_activity().details << "\"";
+    }
+};
+
+struct stage {
+    const char *what;
+    std::function<void(sim_host &)> act;
+    const char *state; // the card Discord shows afterwards
+    const char *details;
+    bool publishes; // a change of what the card shows: one more update
+};
+
+// The host's display title goes through the bare URL, "[Connecting] URL" and
+// "[Buffer: N%] ..." (again at a rebuffer), each with a title notification;
+// the card changes only when what the stream keys say changes.
+TEST_F(radio_rig, a_station_through_its_buffering_stages_shows_only_what_its_keys_say)
+{
+    catalogue_respond(no_match);
+    start();
+    const stage stages[] = {
+        {"play: the bare URL", [](sim_host &h) { h.play(station_url); }, "(Playing)", "", true},
+        {"connecting", [](sim_host &h) { h.stream_connecting(); }, "(Playing)", "", false},
+        {"buffering with the station's headers",
+         [this](sim_host &h) {
+             station_known();
+             h.stream_buffering(0);
+         },
+         "(Playing)", "Radio Example", true},
+        {"buffered", [](sim_host &h) { h.stream_buffering(100); }, "(Playing)", "Radio Example", false},
+        {"the first song", [](sim_host &h) { h.stream_on_air(L"The Band - Blue"); }, "Blue (Playing)",
+         "The Band - Radio Example", true},
+        {"a rebuffer",
+         [](sim_host &h) {
+             h.stream_buffering(0);
+             h.stream_buffering(40);
+             h.stream_buffering(100);
+             h.stream_on_air(L"The Band - Blue");
+         },
+         "Blue (Playing)", "The Band - Radio Example", false},
+    };
+    int64_t song_start = 0;
+    for (const stage &step : stages) {
+        SCOPED_TRACE(step.what);
+        const int before = published();
+        step.act(*host);
+        await_card(step.state, step.details);
+        settle();
+        EXPECT_EQ(published(), before + (step.publishes ? 1 : 0));
+        const discord_activity card = last_activity();
+        EXPECT_EQ(card.type, 2);
+        EXPECT_EQ(card.end, 0) << "no time bar";
+        EXPECT_EQ(card.large_image, "winamp-logo");
+        if (!card.details.empty()) {
+            EXPECT_EQ(card.large_url, "https://radio.example/") << "the logo links to the station";
+        }
+        if (std::string(step.state) == "Blue (Playing)") {
+            song_start = song_start == 0 ? card.start : song_start;
+            EXPECT_EQ(card.start, song_start) << "the song's clock runs on through a rebuffer";
+            EXPECT_NEAR(static_cast<double>(card.start), static_cast<double>(unix_now()), 3.0);
+        }
+    }
+    EXPECT_EQ(host->queries_received(IPC_GET_PLAYING_TITLE), 0) << "a stream's display title is never read";
+    finish_lookups();
+    EXPECT_EQ(catalogue_requests().size(), 1u) << "one lookup for the one song";
+    expect_nothing_of_the_url_sent();
+}
+
+// A stream playing when the plug-in starts, then its next song, a pause and a
+// resume, and the end.
+TEST_F(radio_rig, song_changes_pause_and_resume_keep_the_songs_clock)
+{
+    catalogue_respond(no_match);
+    load();
+    host->playing_file = station_url;
+    host->playback_state = 1;
+    station_known();
+    host->stream_keys[L"streamtitle"] = L"The Band - Blue";
+    host->library[station_url].extended = false;
+    host->library[station_url].display_title = L"The Band - Blue (Radio Example)";
+    ASSERT_EQ(host->init_plugin(), 0);
+    started = true;
+    await_card("Blue (Playing)", "The Band - Radio Example");
+    const int64_t first_song = last_activity().start;
+
+    host->pump(1500);
+    host->stream_on_air(L"Second Song");
+    await_card("Second Song (Playing)", "Radio Example");
+    const int64_t second_song = last_activity().start;
+    EXPECT_NEAR(static_cast<double>(second_song), static_cast<double>(unix_now()), 2.0);
+    EXPECT_GE(second_song, first_song) << "the clock starts again with the song";
+
+    host->pause();
+    await_card("Second Song (Stopped)", "Radio Example");
+    EXPECT_EQ(last_activity().start, 0) << "no clock while paused";
+    host->pump(2500);
+    host->resume();
+    await_card("Second Song (Playing)", "Radio Example");
+    EXPECT_NEAR(static_cast<double>(last_activity().start), static_cast<double>(second_song + 2), 1.5)
+        << "the paused time is not counted";
+
+    host->stop();
+    EXPECT_TRUE(pump_until([&] { return last_activity() == idle_activity(); }));
+    expect_nothing_of_the_url_sent();
+}
+
+// The song's cover through the lookup; without one SHOUTcast v2's own art,
+// and its own artist and title.
+TEST_F(radio_rig, a_song_shows_its_cover_or_the_stations_art)
+{
+    start();
+    host->play(station_url);
+    station_known();
+    host->stream_on_air(L"The Band - Blue");
+    const discord_activity with_cover = await_cover(1);
+    EXPECT_EQ(with_cover.state, "Blue (Playing)");
+    EXPECT_EQ(with_cover.large_image.rfind("https://e-cdns-images.dzcdn.net/images/cover/", 0), 0u);
+    EXPECT_EQ(with_cover.large_text, "Radio Example");
+
+    catalogue_respond(no_match);
+    const int before = published();
+    host->stream_keys[L"uvox/title"] = L"Nocturne";
+    host->stream_keys[L"uvox/artist"] = L"Chopin";
+    host->stream_keys[L"uvox/albumart"] = L"https://radio.example/art/nocturne.jpg";
+    host->stream_on_air(L"Chopin - Nocturne");
+    await_card("Nocturne (Playing)", "Chopin - Radio Example");
+    await_requests(2);
+    settle();
+    EXPECT_EQ(last_activity().large_image, "https://radio.example/art/nocturne.jpg");
+    EXPECT_GE(published(), before + 1);
+    expect_nothing_of_the_url_sent();
+}
+
+// A station that answers none of the keys: the play state alone, whatever
+// the settings show; a home page that is the listen URL itself links nowhere.
+TEST_F(radio_rig, a_stream_without_keys_shows_the_play_state_alone)
+{
+    start();
+    host->play(station_url);
+    host->stream_keys[L"streamurl"] = L"https://user:password@radio.example:8000/live?listen_key=0123abcd";
+    host->stream_connecting();
+    host->stream_buffering(50);
+    EXPECT_TRUE(pump_until([&] { return published() >= 2; }));
+    host->library[station_url].display_title = L"Artist - Title (Station)"; // never read for a stream
+    host->notify_title();
+    settle();
+    EXPECT_EQ(published(), 2);
+    const discord_activity card = last_activity();
+    EXPECT_EQ(card.state, "(Playing)");
+    EXPECT_EQ(card.details, "");
+    EXPECT_EQ(card.large_image, "winamp-logo");
+    EXPECT_EQ(card.large_url, "");
+    expect_nothing_of_the_url_sent();
+}
+
+} // namespace
