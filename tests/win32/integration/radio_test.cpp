@@ -4,7 +4,9 @@
 // (with its credentials and listen key) nor the host's status texts.
 #include "rig.h"
 
+#include <cctype>
 #include <ctime>
+#include <string>
 #include <functional>
 
 namespace {
@@ -228,6 +230,101 @@ TEST_F(radio_rig, a_stream_without_keys_shows_the_play_state_alone)
     EXPECT_EQ(card.large_image, "winamp-logo");
     EXPECT_EQ(card.large_url, "");
     expect_nothing_of_the_url_sent();
+}
+
+// Streams whose addresses carry secrets in every form, and stations whose
+// song, name, art and home page repeat them: Discord and the cover services
+// get none of them, raw or percent-decoded, in any case.
+struct leak_case {
+    const wchar_t *location;
+    const wchar_t *stream_title; // holds a secret of `location`, or an address
+    const wchar_t *station;      // a name of its own, so that each card is told apart
+};
+
+const leak_case leaks[] = {
+    {L"http://alice.smith:hunter22@radio.example/live", L"alice.smith", L"Station One"},
+    {L"http://radio.example/live?listenkey=abcdef123456", L"abcdef123456", L"Station Two"},
+    {L"http://radio.example/listen/abcdef123456/stream.mp3", L"Now abcdef123456 - Blue", L"Station Three"},
+    {L"http://bob:p%40ss%21word@radio.example/live", L"P@SS!WORD", L"Station Four"},
+    {L"http://alice.smith:hunter22@radio.example/live", L"HTTP://ALICE.SMITH:HUNTER22@RADIO.EXAMPLE/LIVE",
+     L"Station Five"},
+    {L"http://alice.smith:hunter22@radio.example/live", L"https://radio.example:9000/live", L"Station Six"},
+    {L"icy://ab:xyz@radio.example/live", L"xyz", L"Station Seven"},
+    {L"http://radio.example/live#fr4gment", L"fr4gment", L"Station Eight"},
+};
+
+// Lower-cased, as a secret in another case would read.
+std::string lower(std::string text)
+{
+    for (char &c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// `text` with its "%XX" decoded.
+std::string decoded(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+const char *const leaked_secrets[] = {
+    "alice.smith", "alice",  "hunter22", "abcdef123456", "p@ss!word",     "p%40ss",     "xyz",
+    "fr4gment",    "s3cret", "admin:pw", "token=abc",    "radio.example", "art.example"};
+
+TEST_F(radio_rig, secrets_of_the_address_in_every_form_reach_neither_discord_nor_the_catalogue)
+{
+    catalogue_respond(no_match);
+    start();
+    for (const leak_case &leak : leaks) {
+        host->play(leak.location);
+        host->stream_keys[L"streamname"] = leak.station;
+        host->stream_keys[L"streamurl"] = L"https://admin:pw@radio.example/";
+        host->stream_keys[L"uvox/albumart"] = L"https://dj:s3cret@art.example/now.jpg?token=abc";
+        host->stream_on_air(leak.stream_title);
+        const std::wstring station = leak.station;
+        await_card(std::wstring(leak.stream_title).find(L" - Blue") != std::wstring::npos ? "Blue (Playing)"
+                                                                                          : "(Playing)",
+                   std::string(station.begin(), station.end()));
+        EXPECT_EQ(last_activity().large_image, "winamp-logo");
+        EXPECT_EQ(last_activity().large_url, "");
+    }
+    finish_lookups();
+    for (const received_frame &frame : discord->frames()) {
+        const std::string seen = lower(decoded(frame.json));
+        for (const char *secret : leaked_secrets) {
+            EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " in " << frame.json;
+        }
+    }
+    for (const catalogue_request &request : catalogue_requests()) {
+        const std::string seen = lower(decoded(decoded(request.path)));
+        for (const char *secret : leaked_secrets) {
+            EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " in " << request.path;
+        }
+        EXPECT_EQ(seen.find("://"), std::string::npos) << request.path;
+    }
+}
+
+// A station's name of ordinary words keeps its place though the address
+// holds the same words.
+TEST_F(radio_rig, ordinary_words_of_the_address_do_not_hide_the_station)
+{
+    catalogue_respond(no_match);
+    start();
+    host->play(L"http://radio.example/live");
+    host->stream_keys[L"streamname"] = L"Radio Live";
+    host->stream_on_air(L"The Band - Blue");
+    await_card("Blue (Playing)", "The Band - Radio Live");
 }
 
 } // namespace
