@@ -7,6 +7,7 @@
 // the display settings; it publishes again when the cover arrives later.
 #include "presence/presence.h"
 
+#include "common/address.h"
 #include "common/stream_secrets.h"
 #include "config/settings.h"
 #include "cover/cover.h"
@@ -148,6 +149,20 @@ cover_image cover_of(const card_context &context, const wchar_t *artist, const w
                                   : cover_image_known(artist, album, title);
 }
 
+// An entry read like a file may still be an address (a scheme of another
+// decoder, say "ftp://user:password@host/…"): what a template asks of the
+// host for it (its folder's name) keeps the address's secrets. A CD track
+// ("cda://D,1") or a "file:///" entry has none.
+std::vector<std::string> entry_secrets(const std::wstring &file)
+{
+    const std::string location = utf16_to_utf8(file);
+    const std::optional<std::string> scheme = address_scheme(location);
+    if (!scheme || *scheme == "cda" || *scheme == "file") {
+        return {};
+    }
+    return stream_secrets(location);
+}
+
 // A local file: its tags, its clock from the host's position, its album's cover.
 std::optional<discord_activity> file_card(const card_context &context, const std::wstring &file,
                                           int playback_state)
@@ -189,7 +204,11 @@ std::optional<discord_activity> file_card(const card_context &context, const std
     fields.artist = track.artist;
     fields.album = track.album;
     track.formatted = templates_for(context, file, fields);
-    return compose_track_card(track, settings);
+    std::optional<discord_activity> card = compose_track_card(track, settings);
+    if (card) {
+        card->withheld = entry_secrets(file);
+    }
+    return card;
 }
 
 // What the stream keys of the playing `location` say of its song and

@@ -133,6 +133,7 @@ constexpr char encoded_stream[] = "http://bob:p%40ss%21word@radio.example/live";
 constexpr char short_stream[] = "https://ab:xyz@radio.example/live?k=7";
 constexpr char token_host_stream[] = "http://u7f3k9.stream.example/live";
 constexpr char plain_stream[] = "http://radio.example/live";
+constexpr char ip_stream[] = "http://178.32.1.5:8000/stream?a1b2c3d4e5f6";
 
 struct text_case {
     const char *what;
@@ -173,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                     text_case{"ordinary_words", plain_stream, "Radio Live", true},
                     text_case{"host_label_words", token_host_stream, "Stream Live", true},
                     text_case{"a_song", credentials_stream, "The Band - Blue", true},
+                    text_case{"numbers_of_an_ip_address", ip_stream, "Mambo No. 5", true},
+                    text_case{"key_given_alone", ip_stream, "A1B2C3D4E5F6 - Blue", false},
                     text_case{"not_a_stream", "C:\\Music\\blue.mp3", "The Band - Blue", true}),
     [](const auto &info) { return std::string(info.param.what); });
 
